@@ -160,14 +160,25 @@ size_t TextPattern::Find(std::string_view text, size_t from, size_t limit,
   };
   size_t p = from;
 #if VR_USE_SSE2
-  // 32 start positions per step: the key byte in either case marks the
-  // candidates, which are then checked one by one without leaving the loop.
-  const __m128i va = _mm_set1_epi8(static_cast<char>(seg.key_a));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(seg.key_b));
+  // 32 start positions per step: the key byte in either case, and the second
+  // key byte at its distance, mark the candidates, which are then checked
+  // one by one without leaving the loop. In running text a common letter
+  // stands every dozen bytes; both bytes together seldom do.
+  //
+  // Each byte is spread over a 32-bit word first: the byte broadcast of
+  // plain SSE2 goes through the stack, whose narrow store the wide load
+  // waits for, and that wait was most of a short title's search.
+  auto spread = [](uint8_t b) { return _mm_set1_epi32(static_cast<int>(b * 0x01010101u)); };
+  const __m128i va = spread(seg.key_a), vb = spread(seg.key_b);
+  const __m128i wa = spread(seg.key2_a), wb = spread(seg.key2_b);
   auto hits = [&](size_t at) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + k));
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
+    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb));
+    if (pair) {
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + k2));
+      m = _mm_and_si128(m, _mm_or_si128(_mm_cmpeq_epi8(y, wa), _mm_cmpeq_epi8(y, wb)));
+    }
+    return static_cast<uint32_t>(_mm_movemask_epi8(m));
   };
   for (; p + 32 <= end; p += 32) {
     uint32_t m = hits(p) | (hits(p + 16) << 16);
@@ -637,9 +648,14 @@ void Evaluator::ScanRows(int index, const uint32_t* rows, size_t count, Pass&& p
       if (i + kAheadCell < count) __builtin_prefetch(&cells[rows[i + kAheadCell] * nf + field]);
       if (i + kAheadText < count) {
         const Cell& ahead = cells[rows[i + kAheadText] * nf + field];
-        // The first lines of the text; the hardware follows on from there.
-        for (size_t b = 0; b < 512 && b < ahead.len && ahead.data + b < heap_size; b += 64)
-          __builtin_prefetch(heap + ahead.data + b);
+        // The first lines of the text (the hardware follows on from there),
+        // counted from the line it starts in: a short title often spans two.
+        if (ahead.data < heap_size) {
+          const size_t len = std::min<size_t>({ahead.len, 512, heap_size - ahead.data});
+          const auto at = reinterpret_cast<uintptr_t>(heap + ahead.data);
+          for (uintptr_t b = at & ~uintptr_t{63}; b < at + len; b += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(b));
+        }
       }
     }
     if (Test(index, rows[i]) == Tri::kTrue) pass(rows[i]);
@@ -702,7 +718,9 @@ bool Evaluator::ScanSet(int index, const RowSet& in, RowSet* out) const {
   size_t count = 0;
   for (size_t i = scan_from; i < words.size(); ++i)
     count += static_cast<size_t>(__builtin_popcountll(words[i]));
-  if (count < kParallelScanRows || std::thread::hardware_concurrency() < 2) {
+  // Asked once: the answer is read from the system's files each time.
+  static const unsigned cores = std::thread::hardware_concurrency();
+  if (count < kParallelScanRows || cores < 2) {
     scan(scan_from, words.size());
     return true;
   }

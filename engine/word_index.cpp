@@ -8,6 +8,7 @@
 
 #include "engine/simd.h"
 #include "engine/text_fold.h"
+#include "platform/run_both.h"
 
 namespace engine::filter {
 
@@ -321,16 +322,27 @@ bool WordIndex::MarkRowsHolding(std::string_view term, size_t budget,
   if (!recent_start_.empty() && !found.empty()) {
     std::vector<uint8_t> wanted(start_.size(), 0);
     for (const uint32_t id : found) wanted[id] = 1;
-    for (size_t k = 0; k < recent_start_.size(); ++k) {
-      const size_t end = k + 1 < recent_start_.size() ? recent_start_[k + 1] : recent_ids_.size();
-      for (size_t j = recent_start_[k]; j < end; ++j) {
-        if (wanted[recent_ids_[j]]) {
-          const size_t row = listed_rows_ + k;
-          b[row >> 6] |= uint64_t{1} << (row & 63);
-          break;
+    auto mark = [&](size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        const size_t end = k + 1 < recent_start_.size() ? recent_start_[k + 1] : recent_ids_.size();
+        for (size_t j = recent_start_[k]; j < end; ++j) {
+          if (wanted[recent_ids_[j]]) {
+            const size_t row = listed_rows_ + k;
+            b[row >> 6] |= uint64_t{1} << (row & 63);
+            break;
+          }
         }
       }
-    }
+    };
+    // Every row of an index still being built is recent, and reading all
+    // their word ids takes milliseconds: the halves go to two threads, split
+    // where a word of `bits` begins so that neither writes the other's.
+    const size_t recent = recent_start_.size();
+    size_t middle = recent / 2;
+    middle = std::min(recent, middle + (64 - (listed_rows_ + middle) % 64) % 64);
+    platform::RunBoth(
+        recent >= kParallelRecentRows && middle < recent, [&] { mark(middle, recent); },
+        [&] { mark(0, middle); });
   }
   return true;
 }

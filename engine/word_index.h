@@ -136,6 +136,8 @@ class WordIndex {
   // The room is not touched before it is used.
   void ReserveForRows(size_t rows);
   static constexpr size_t kEstimateRows = 16 * kPauseRows;
+  // Recent rows from which MarkRowsHolding reads them on two threads.
+  static constexpr size_t kParallelRecentRows = 16384;
   std::vector<Slot> slots_;  // open addressing
   std::vector<uint8_t> state_;
 };

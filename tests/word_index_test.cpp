@@ -130,37 +130,45 @@ TEST(WordIndex, BudgetRefusesTermsHeldByManyRows) {
 
 // Where a build lets a search in: every kPauseRows rows, and with every
 // row taken in just before the fold that ends it, the index then reading
-// right; a build too short to fold stops only between rows.
+// right; a build too short to fold stops only between rows. The largest
+// build reads tens of thousands of unfolded rows at its pauses (two
+// threads share that), after a bulk that ends inside a word of bits.
 TEST(WordIndex, BuildPausesBetweenRowsAndBeforeItsFold) {
   struct Spy final : WordIndex::Pause {
-    std::vector<size_t> seen;     // rows() at each pause
-    std::vector<size_t> holding;  // rows holding "ab" there
+    std::vector<size_t> seen;  // rows() at each pause
+    size_t wrong = 0;          // rows marked, or not, against "every third"
     void Between(const WordIndex& index) override {
       seen.push_back(index.rows());
       std::vector<uint64_t> bits((index.rows() + 63) / 64 + 1, 0);
       EXPECT_TRUE(index.MarkRowsHolding("ab", SIZE_MAX, &bits));
-      size_t n = 0;
-      for (const uint64_t b : bits) n += static_cast<size_t>(__builtin_popcountll(b));
-      holding.push_back(n);
+      for (size_t r = 0; r < bits.size() * 64; ++r) {
+        const bool marked = (bits[r >> 6] >> (r & 63)) & 1;
+        if (marked != (r < index.rows() && r % 3 == 0)) ++wrong;
+      }
     }
   };
-  for (const size_t rows : {size_t{600}, size_t{10000}}) {
-    SCOPED_TRACE(rows);
+  struct Case {
+    size_t bulk, rows;  // rows indexed before the build, rows after it
+  };
+  for (const Case c : {Case{0, 600}, Case{0, 10000}, Case{2000, 40000}}) {
+    SCOPED_TRACE(c.rows);
     engine::TableData t = TextTable();
-    for (size_t r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < c.rows; ++r) {
       t.status.push_back(0);
       t.cells.push_back(t.AddBytes(r % 3 == 0 ? "x ab y" : "x y z"));
     }
     WordIndex index;
+    ASSERT_EQ(index.ExtendTo(t, 0, c.bulk, nullptr, SIZE_MAX), WordIndex::Progress::kDone);
     Spy spy;
-    ASSERT_EQ(index.ExtendTo(t, 0, rows, nullptr, SIZE_MAX, &spy), WordIndex::Progress::kDone);
+    ASSERT_EQ(index.ExtendTo(t, 0, c.rows, nullptr, SIZE_MAX, &spy), WordIndex::Progress::kDone);
     std::vector<size_t> want;
-    for (size_t r = WordIndex::kPauseRows; r < rows; r += WordIndex::kPauseRows) want.push_back(r);
-    const bool folds = rows * 3 > 4096;  // three words a row: past the fold's threshold
-    if (folds) want.push_back(rows);
+    for (size_t r = WordIndex::kPauseRows; r < c.rows; r += WordIndex::kPauseRows)
+      if (r >= c.bulk) want.push_back(r);
+    // Three words a row: past the fold's threshold?
+    const bool folds = (c.rows - c.bulk) * 3 > c.bulk * 3 / 8 + 4096;
+    if (folds) want.push_back(c.rows);
     EXPECT_EQ(spy.seen, want);
-    for (size_t i = 0; i < spy.seen.size(); ++i)
-      EXPECT_EQ(spy.holding[i], (spy.seen[i] + 2) / 3) << "at " << spy.seen[i];
+    EXPECT_EQ(spy.wrong, 0u);
   }
 }
 
